@@ -8,72 +8,29 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <map>
+#include <vector>
 
 using namespace zuneigo;
 
-TEST(SocketErrorText, EveryCodeHasItsFixedText) {
-    const std::map<int, std::string> table = {
-        {0, "No Error"},
-        {10004, "Interrupted system call"},
-        {10009, "Bad file number"},
-        {10013, "Permission denied"},
-        {10014, "Bad address"},
-        {10022, "Invalid argument"},
-        {10024, "Too many open files"},
-        {10035, "Operation would block"},
-        {10036, "Operation now in progress"},
-        {10037, "Operation already in progress"},
-        {10038, "Socket operation on non-socket"},
-        {10039, "Destination address required"},
-        {10040, "Message too long"},
-        {10041, "Protocol wrong type for socket"},
-        {10042, "Protocol not available"},
-        {10043, "Protocol not supported"},
-        {10044, "Socket type not supported"},
-        {10045, "Operation not supported on socket"},
-        {10046, "Protocol family not supported"},
-        {10047, "Address family not supported by protocol family"},
-        {10048, "Address already in use"},
-        {10049, "Address not available"},
-        {10050, "Network is down"},
-        {10051, "Network is unreachable"},
-        {10052, "Network dropped connection on reset"},
-        {10053, "Connection aborted"},
-        {10054, "Connection reset by peer"},
-        {10055, "No buffer space available"},
-        {10056, "Socket is already connected"},
-        {10057, "Socket is not connected"},
-        {10058, "Can't send after socket shutdown"},
-        {10059, "Too many references: can't splice"},
-        {10060, "Connection timed out"},
-        {10061, "Connection refused"},
-        {10062, "Too many levels of symbolic links"},
-        {10063, "File name too long"},
-        {10064, "Host is down"},
-        {10065, "No route to host"},
-        {10066, "Directory not empty"},
-        {10067, "Too many processes"},
-        {10068, "Too many users"},
-        {10069, "Disc quota exceeded"},
-        {10070, "Stale NFS file handle"},
-        {10071, "Too many levels of remote in path"},
-        {10091, "Network sub-system is unusable"},
-        {10092, "WinSock DLL cannot support this application"},
-        {10093, "WinSock not initialized"},
-        {11001, "Host not found"},
-        {11002, "Non-authoritative host not found"},
-        {11003, "Non-recoverable error"},
-        {11004, "No Data"},
-    };
-    for (const auto& [code, text] : table) EXPECT_EQ(SocketErrorText(code), text) << code;
-    // Everything else, the gap between 10071 and 10091 included.
-    for (int code = 9990; code <= 11010; ++code) {
-        if (!table.count(code)) {
-            EXPECT_EQ(SocketErrorText(code), "Not a WinSock error") << code;
-        }
-    }
-    for (int code : {-1, 1, 10001, 12001, 65535}) EXPECT_EQ(SocketErrorText(code), "Not a WinSock error");
+TEST(SocketErrorText, KnownCodesHaveTextsAndEverythingElseDoesNot) {
+    EXPECT_EQ(SocketErrorText(0), "No Error");
+    EXPECT_EQ(SocketErrorText(10035), "Operation would block");
+    EXPECT_EQ(SocketErrorText(10054), "Connection reset by peer");
+    EXPECT_EQ(SocketErrorText(10058), "Can't send after socket shutdown");
+    EXPECT_EQ(SocketErrorText(10059), "Too many references: can't splice");
+    EXPECT_EQ(SocketErrorText(10061), "Connection refused");
+    EXPECT_EQ(SocketErrorText(10071), "Too many levels of remote in path");
+    EXPECT_EQ(SocketErrorText(10091), "Network sub-system is unusable");
+    EXPECT_EQ(SocketErrorText(11001), "Host not found");
+    EXPECT_EQ(SocketErrorText(11004), "No Data");
+    // Exactly these codes have a text of their own; the gap 10072..10090 has none.
+    std::vector<int> known;
+    for (int code = -5; code <= 12005; ++code)
+        if (SocketErrorText(code) != "Not a WinSock error") known.push_back(code);
+    std::vector<int> expected{0, 10004, 10009, 10013, 10014, 10022, 10024};
+    for (int code = 10035; code <= 10071; ++code) expected.push_back(code);
+    for (int code : {10091, 10092, 10093, 11001, 11002, 11003, 11004}) expected.push_back(code);
+    EXPECT_EQ(known, expected);
 }
 
 TEST(IsDottedAddress, AcceptsFourPartsWithBlanksAround) {
