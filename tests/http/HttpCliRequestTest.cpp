@@ -1,6 +1,7 @@
 // What the client puts on the wire, and the request control around it, with the
 // transport played by the test.
 #include "FedHttpCli.h"
+#include "HttpFailure.h"
 
 #include "base/Stream.h"
 #include "http/HttpException.h"
@@ -8,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace zuneigo;
-using zuneigo::test::FedHttpCli;
+using namespace zuneigo::test;
 
 namespace {
 const std::string DefaultAccept = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
@@ -20,44 +21,25 @@ std::string SentFor(FedHttpCli& c, THttpRequest rq = rqGet)
     c.Establish();
     return c.sent;
 }
+
+// "begin", the length of every piece sent, "end"; the log lives as long as the client's handlers.
+const std::vector<std::string>& LogSending(FedHttpCli& c)
+{
+    auto events = std::make_shared<std::vector<std::string>>();
+    c.OnSendBegin = [events](TCustomHttpCli&) { events->push_back("begin"); };
+    c.OnSendData = [events](TCustomHttpCli&, const char*, int len) { events->push_back(std::to_string(len)); };
+    c.OnSendEnd = [events](TCustomHttpCli&) { events->push_back("end"); };
+    return *events;
+}
 } // namespace
 
 TEST(HttpCliRequest, DefaultsAtConstruction)
 {
+    // (the default header lines show in the requests below)
     FedHttpCli c;
     EXPECT_EQ(c.ProxyPort(), "80");
-    EXPECT_EQ(c.Agent(), "Mozilla/3.0 (compatible)");
-    EXPECT_EQ(c.Accept(), "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
-    EXPECT_EQ(c.ContentTypePost(), "application/x-www-form-urlencoded");
     EXPECT_EQ(c.RequestState(), hsReady);
     EXPECT_EQ(c.RequestType(), rqNone);
-    EXPECT_FALSE(c.NoCache());
-    EXPECT_EQ(c.ModifiedSince(), 0);
-}
-
-TEST(HttpCliRequest, DatabaseDownloadDirectAndThroughAProxy)
-{
-    FedHttpCli c;
-    c.SetURL("http://svc.example/kelto/kelto.txt");
-    c.SetUsername("kunde");
-    c.SetPassword("geheim7");
-    EXPECT_EQ(SentFor(c), "GET /kelto/kelto.txt HTTP/1.0\r\n" + DefaultAccept + DefaultAgent +
-                              "Host: svc.example\r\nAuthorization: Basic a3VuZGU6Z2VoZWltNw==\r\n\r\n");
-    EXPECT_EQ(c.lookups.back(), "svc.example");
-    EXPECT_EQ(c.connects.back(), "127.0.0.1:80");
-    c.Answer({"HTTP/1.0 200 OK\r\n\r\n"});
-
-    FedHttpCli p;
-    p.SetURL("http://svc.example/kelto/kelto.txt");
-    p.SetUsername("kunde");
-    p.SetPassword("geheim7");
-    p.SetProxy("cache.lan");
-    p.SetProxyPort("3128");
-    p.SetProxyPassword("unused");
-    EXPECT_EQ(SentFor(p), "GET http://svc.example/kelto/kelto.txt HTTP/1.0\r\n" + DefaultAccept + DefaultAgent +
-                              "Host: svc.example\r\nAuthorization: Basic a3VuZGU6Z2VoZWltNw==\r\n\r\n");
-    EXPECT_EQ(p.lookups.back(), "cache.lan");
-    EXPECT_EQ(p.connects.back(), "127.0.0.1:3128");
 }
 
 TEST(HttpCliRequest, EveryOptionalLineInItsOrder)
@@ -147,10 +129,7 @@ TEST(HttpCliRequest, PostBodyInChunksPacedBySendCompletion)
     body.WriteString(data);
     body.SetPosition(100); // the body starts here, and the length says so
     c.SetSendStream(&body);
-    std::vector<std::string> events;
-    c.OnSendBegin = [&](TCustomHttpCli&) { events.push_back("begin"); };
-    c.OnSendData = [&](TCustomHttpCli&, const char*, int len) { events.push_back(std::to_string(len)); };
-    c.OnSendEnd = [&](TCustomHttpCli&) { events.push_back("end"); };
+    const std::vector<std::string>& events = LogSending(c);
     c.StartRequest(rqPost);
     c.Establish();
     const std::string header = "POST /cgi HTTP/1.0\r\n" + DefaultAccept +
@@ -173,10 +152,7 @@ TEST(HttpCliRequest, EmptyPostAndGetIgnoringTheSendStream)
     c.SetURL("http://h/");
     TMemoryStream empty;
     c.SetSendStream(&empty);
-    std::vector<std::string> events;
-    c.OnSendBegin = [&](TCustomHttpCli&) { events.push_back("begin"); };
-    c.OnSendData = [&](TCustomHttpCli&, const char*, int) { events.push_back("data"); };
-    c.OnSendEnd = [&](TCustomHttpCli&) { events.push_back("end"); };
+    const std::vector<std::string>& events = LogSending(c);
     SentFor(c, rqPost);
     EXPECT_NE(c.sent.find("\r\nContent-Length: 0\r\n"), std::string::npos);
     EXPECT_EQ(events, (std::vector<std::string>{"begin", "end"}));
@@ -194,13 +170,7 @@ TEST(HttpCliRequest, RefusalsChangeNothing)
 {
     FedHttpCli c;
     c.SetURL("http://h/");
-    try {
-        c.RunRequest(rqPost);
-        FAIL();
-    } catch (const EHttpException& e) {
-        EXPECT_EQ(e.Message(), "HTTP component has nothing to post");
-        EXPECT_EQ(e.ErrorCode(), 2);
-    }
+    EXPECT_EQ(HttpFailure([&] { c.RunRequest(rqPost); }), "HTTP component has nothing to post (2)");
     EXPECT_EQ(c.RequestState(), hsReady);
     EXPECT_TRUE(c.lookups.empty());
 
@@ -211,13 +181,7 @@ TEST(HttpCliRequest, RefusalsChangeNothing)
     c.SetURL("http://other/");
     TMemoryStream second;
     c.SetRcvdStream(&second);
-    try {
-        c.Get();
-        FAIL();
-    } catch (const EHttpException& e) {
-        EXPECT_EQ(e.Message(), "HTTP component is busy");
-        EXPECT_EQ(e.ErrorCode(), 1);
-    }
+    EXPECT_EQ(HttpFailure([&] { c.Get(); }), "HTTP component is busy (1)");
     c.Connected();
     EXPECT_EQ(c.sent.substr(0, 20), "GET / HTTP/1.0\r\nAcce");
     c.Answer({"HTTP/1.0 200 OK\r\n\r\nbody"});

@@ -4,7 +4,6 @@
 
 #include "base/Stream.h"
 #include "http/HttpCli.h"
-#include "http/HttpException.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,7 @@ const std::string DefaultAccept = "Accept: image/gif, image/x-xbitmap, image/jpe
 const std::string DefaultAgent = "User-Agent: Mozilla/3.0 (compatible)\r\n";
 } // namespace
 
-TEST(HttpCliWire, DownloadRequestOfTheClientApplicationDirect)
+TEST(HttpCliWire, DownloadRequestOfTheClientApplicationDirectAndThroughAProxy)
 {
     ScriptedPeer peer({{Recv(), Send(Ok)}});
     THttpCli cli;
@@ -35,23 +34,16 @@ TEST(HttpCliWire, DownloadRequestOfTheClientApplicationDirect)
     EXPECT_EQ(doc.ToString(), "fine");
     EXPECT_EQ(cli.StatusCode(), 200);
     EXPECT_EQ(cli.ResolvedAddress(), "127.0.0.1");
-}
 
-TEST(HttpCliWire, DownloadRequestThroughAProxy)
-{
     ScriptedPeer proxy({{Recv(), Send(Ok)}});
-    THttpCli cli;
-    TMemoryStream doc;
-    cli.SetUsername("kunde");
-    cli.SetPassword("geheim7");
     cli.SetURL("http://service.invalid/kelto/kelto.txt"); // only the proxy needs to know it
     cli.SetProxy("127.0.0.1");
     cli.SetProxyPort(std::to_string(proxy.Port()));
-    cli.SetRcvdStream(&doc);
+    cli.SetProxyPassword("unused"); // no proxy user name: no proxy credentials
     cli.Get();
     EXPECT_EQ(proxy.Captured(), "GET http://service.invalid/kelto/kelto.txt HTTP/1.0\r\n" + DefaultAccept + DefaultAgent +
                                     "Host: service.invalid\r\nAuthorization: Basic a3VuZGU6Z2VoZWltNw==\r\n\r\n");
-    EXPECT_EQ(doc.ToString(), "fine");
+    EXPECT_EQ(doc.ToString(), "finefine");
 
     // the proxy's own port wins over ProxyPort; proxy credentials are sent only here
     ScriptedPeer second({{Recv(), Send(Ok)}});
