@@ -1,10 +1,10 @@
 // THttpCli against real servers: nginx directly and through tinyproxy; every document
 // must be byte for byte what curl fetches from the same address.
+#include "HttpFailure.h"
 #include "HttpPeers.h"
 
 #include "base/Stream.h"
 #include "http/HttpCli.h"
-#include "http/HttpException.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
         cli.SetRcvdStream(nullptr);
         return doc.ToString();
     }
-    static std::string ProxyAddress() { return "http://127.0.0.1:" + std::to_string(proxy->Port()); }
+    static std::string ProxyAddress() { return LocalUrl(proxy->Port(), ""); }
     static NginxServer* nginx;
     static TinyProxy* proxy;
 };
@@ -81,19 +81,13 @@ TEST_F(HttpCliServer, BasicAuthentication)
 {
     const std::string url = nginx->Url("/private/doc.txt");
     THttpCli cli;
-    try {
-        Fetch(cli, url);
-        FAIL() << "no credentials, no document";
-    } catch (const EHttpException& e) {
-        EXPECT_EQ(e.ErrorCode(), 401);
-        EXPECT_EQ(e.Message(), "Unauthorized");
-    }
+    EXPECT_EQ(HttpFailure([&] { Fetch(cli, url); }), "Unauthorized (401)");
     ASSERT_FALSE(cli.AuthChallenges().empty());
     EXPECT_EQ(cli.AuthChallenges().back(), "Basic realm=\"Zuneigo\"");
 
     cli.SetUsername("kunde");
     cli.SetPassword("wrong");
-    EXPECT_THROW(Fetch(cli, url), EHttpException);
+    EXPECT_EQ(HttpFailure([&] { Fetch(cli, url); }), "Unauthorized (401)");
 
     cli.SetPassword("geheim7");
     ExpectSameBytes(Fetch(cli, url), CurlFetch(url, "", "kunde:geheim7"), "with credentials");
@@ -101,9 +95,8 @@ TEST_F(HttpCliServer, BasicAuthentication)
     THttpCli viaProxy;
     viaProxy.SetProxy("127.0.0.1");
     viaProxy.SetProxyPort(std::to_string(proxy->Port()));
-    ExpectSameBytes(Fetch(viaProxy, "http://kunde:geheim7@127.0.0.1:" + std::to_string(nginx->Port()) +
-                                        "/private/doc.txt"),
-                    "only for customers\r\n", "credentials in the address, through the proxy");
+    EXPECT_EQ(Fetch(viaProxy, "http://kunde:geheim7@127.0.0.1:" + std::to_string(nginx->Port()) + "/private/doc.txt"),
+              "only for customers\r\n"); // credentials in the address, through the proxy
 }
 
 TEST_F(HttpCliServer, RedirectsAndNotFound)
@@ -128,27 +121,16 @@ TEST_F(HttpCliServer, RedirectsAndNotFound)
     cli.SetPassword("geheim7");
     EXPECT_EQ(Fetch(cli, nginx->Url("/found")), "only for customers\r\n");
 
-    try {
-        Fetch(cli, nginx->Url("/missing"));
-        FAIL();
-    } catch (const EHttpException& e) {
-        EXPECT_EQ(e.ErrorCode(), 404);
-        EXPECT_EQ(e.Message(), "Not Found");
-    }
-
-    try {
-        Fetch(cli, nginx->Url("/loop"));
-        FAIL();
-    } catch (const EHttpException& e) {
-        EXPECT_EQ(e.ErrorCode(), 508);
-        EXPECT_EQ(cli.RedirectCount(), 20);
-    }
+    EXPECT_EQ(HttpFailure([&] { Fetch(cli, nginx->Url("/missing")); }), "Not Found (404)");
+    EXPECT_EQ(HttpFailure([&] { Fetch(cli, nginx->Url("/loop")); }),
+              "Too many redirections: more than 20 in one request (508)");
+    EXPECT_EQ(cli.RedirectCount(), 20);
 
     THttpCli viaProxy;
     viaProxy.SetProxy("127.0.0.1:" + std::to_string(proxy->Port()));
     EXPECT_EQ(Fetch(viaProxy, nginx->Url("/relative")), ReadFile(nginx->WwwFile("index.html")));
     EXPECT_EQ(viaProxy.Location(), nginx->Url("/index.html"));
-    EXPECT_THROW(Fetch(viaProxy, nginx->Url("/missing")), EHttpException);
+    EXPECT_EQ(HttpFailure([&] { Fetch(viaProxy, nginx->Url("/missing")); }), "Not Found (404)");
 }
 
 TEST_F(HttpCliServer, RangesAndConditionalRequests)
