@@ -29,8 +29,7 @@ TEST(HttpCliWire, DownloadRequestOfTheClientApplicationDirectAndThroughAProxy)
     cli.SetProxyPort("80");
     cli.SetRcvdStream(&doc);
     cli.Get();
-    EXPECT_EQ(peer.Captured(), "GET /kelto/kelto.txt HTTP/1.0\r\n" + DefaultAccept + DefaultAgent +
-                                   "Host: 127.0.0.1\r\nAuthorization: Basic a3VuZGU6Z2VoZWltNw==\r\n\r\n");
+    EXPECT_EQ(peer.Captured(), "GET /kelto/kelto.txt HTTP/1.0\r\n" + DefaultAccept + DefaultAgent + "Host: 127.0.0.1\r\nAuthorization: Basic a3VuZGU6Z2VoZWltNw==\r\n\r\n");
     EXPECT_EQ(doc.ToString(), "fine");
     EXPECT_EQ(cli.StatusCode(), 200);
     EXPECT_EQ(cli.ResolvedAddress(), "127.0.0.1");
@@ -41,8 +40,7 @@ TEST(HttpCliWire, DownloadRequestOfTheClientApplicationDirectAndThroughAProxy)
     cli.SetProxyPort(std::to_string(proxy.Port()));
     cli.SetProxyPassword("unused"); // no proxy user name: no proxy credentials
     cli.Get();
-    EXPECT_EQ(proxy.Captured(), "GET http://service.invalid/kelto/kelto.txt HTTP/1.0\r\n" + DefaultAccept + DefaultAgent +
-                                    "Host: service.invalid\r\nAuthorization: Basic a3VuZGU6Z2VoZWltNw==\r\n\r\n");
+    EXPECT_EQ(proxy.Captured(), "GET http://service.invalid/kelto/kelto.txt HTTP/1.0\r\n" + DefaultAccept + DefaultAgent + "Host: service.invalid\r\nAuthorization: Basic a3VuZGU6Z2VoZWltNw==\r\n\r\n");
     EXPECT_EQ(doc.ToString(), "finefine");
 
     // the proxy's own port wins over ProxyPort; proxy credentials are sent only here
@@ -54,8 +52,7 @@ TEST(HttpCliWire, DownloadRequestOfTheClientApplicationDirectAndThroughAProxy)
     cli.SetProxyUsername("pu");
     cli.SetProxyPassword("pp");
     cli.Head();
-    EXPECT_EQ(second.Captured(), "HEAD http://svc:8080 HTTP/1.0\r\n" + DefaultAccept + DefaultAgent +
-                                     "Host: svc\r\nProxy-Authorization: Basic cHU6cHA=\r\n\r\n");
+    EXPECT_EQ(second.Captured(), "HEAD http://svc:8080 HTTP/1.0\r\n" + DefaultAccept + DefaultAgent + "Host: svc\r\nProxy-Authorization: Basic cHU6cHA=\r\n\r\n");
 }
 
 TEST(HttpCliWire, PostWithEveryOptionalLine)
@@ -86,12 +83,10 @@ TEST(HttpCliWire, PostWithEveryOptionalLine)
     };
     cli.Post();
     const std::string captured = peer.Captured();
-    EXPECT_TRUE(captured == "POST /cgi?x=1 HTTP/1.0\r\nFrom: me@example.org\r\n" + DefaultAccept +
-                                   "Referer: http://ref/\r\nContent-Type: application/octet-stream\r\n" + DefaultAgent +
-                                   "Host: 127.0.0.1\r\nPragma: no-cache\r\nContent-Length: 30000\r\n"
-                                   "If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n"
-                                   "Authorization: Basic dTpwJTQwc3M=\r\nCookie: sid=1\r\nRange: bytes=5-9\r\n\r\n" +
-                                   data)
+    EXPECT_TRUE(captured == "POST /cgi?x=1 HTTP/1.0\r\nFrom: me@example.org\r\n" + DefaultAccept + "Referer: http://ref/\r\nContent-Type: application/octet-stream\r\n" + DefaultAgent + "Host: 127.0.0.1\r\nPragma: no-cache\r\nContent-Length: 30000\r\n"
+                                                                                                                                                                                         "If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n"
+                                                                                                                                                                                         "Authorization: Basic dTpwJTQwc3M=\r\nCookie: sid=1\r\nRange: bytes=5-9\r\n\r\n" +
+                    data)
         << captured.substr(0, 600);
     EXPECT_EQ(chunks, 4);
     EXPECT_EQ(cli.SentCount(), 30000);
