@@ -1,7 +1,9 @@
 // The download and the submission against servers of the test's own, directly and through
 // the proxy fields: messages, the search button, the query on the wire, a second action
-// refused while one waits, and the progress panel.
+// refused while one waits, answers that are not whole, a request cut off by closing, and
+// the progress panel.
 #include "ClientWindow.h"
+#include "app/client/RequestWatch.h"
 #include "app/core/ServiceSettings.h"
 #include "http/HttpCli.h"
 #include "tests/http/HttpPeers.h"
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <set>
 
 using namespace zuneigo;
@@ -39,6 +42,7 @@ std::string Lines(int n)
 std::string Ok(const std::string& body) { return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body; }
 void UseService(const ScriptedPeer& server) { SetServiceHost("127.0.0.1:" + std::to_string(server.Port())); }
 QString Local(int port) { return QString::fromStdString("127.0.0.1:" + std::to_string(port)); }
+PeerStep Reset() { return {"reset", ""}; }
 
 } // namespace
 
@@ -56,7 +60,6 @@ TEST(Network, DownloadsDirectAndThroughTheProxyField)
         {"empty document", {Recv(), Send(Ok(""))}, "", Downloaded(0), 0},
         {"27 lines", {Recv(), Send(Ok(Lines(27)))}, "", Downloaded(1), 1},
         {"404", {Recv(), Send("HTTP/1.0 404 Not Found\r\n\r\nweg")}, "", {DownloadError}, 0},
-        {"closed without an answer", {Recv()}, "", Downloaded(0), 0},
         {"through tinyproxy", {Recv(), Send(Ok(Lines(42)))}, Local(tinyproxy.Port()), Downloaded(3), 3},
         {"proxy host not found", {Recv(), Send(Ok(Lines(28)))}, "proxy.invalid", {DownloadError}, 0}};
     // One window for all: each download counts its own document only.
@@ -157,4 +160,98 @@ TEST(Network, ProgressPanelFollowsADownloadWithALength)
         EXPECT_EQ(seen.lower_bound(1) != seen.lower_bound(100), length) << *seen.rbegin();
         EXPECT_EQ(*seen.rbegin() == 0, !length);
     }
+}
+
+// Misbehaving servers: whatever Get makes of them, neither action may report success.
+TEST(Network, AnswersThatAreNotWholeFail)
+{
+    const std::string db = Lines(28);
+    const std::string half = db.substr(0, db.size() / 2);
+    const std::string announced = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(db.size()) + "\r\n\r\n";
+    const struct {
+        const char* what;
+        std::vector<PeerStep> steps;
+    } rows[] = {{"closes without answering", {Recv()}},
+                {"reset right after the request", {Recv(), Reset()}},
+                {"non-HTTP banner", {Send("SSH-2.0-OpenSSH_9.2\r\n"), Recv()}},
+                {"database without a header", {Recv(), Send(db)}},
+                {"redirect without Location", {Recv(), Send("HTTP/1.0 302 Found\r\nContent-Length: 0\r\n\r\n")}},
+                {"reset in the middle of the body", {Recv(), Send(announced + half), Sleep(0.2), Reset()}},
+                {"reset in a body of no length", {Recv(), Send("HTTP/1.0 200 OK\r\n\r\n" + half), Sleep(0.2), Reset()}},
+                {"shorter than its Content-Length", {Recv(), Send(announced + half)}},
+                {"never answers", {Recv(), Hold()}}};
+    SetRequestIdleLimit(std::chrono::milliseconds(400));
+    ClientWindow w;
+    TMainForm& f = w.Form();
+    for (const auto& row : rows) {
+        ScriptedPeer server({row.steps});
+        UseService(server);
+        f.DownBtnClick();
+        EXPECT_EQ(w.TakeMessages(), std::vector<std::string>{DownloadError}) << row.what;
+        EXPECT_FALSE(f.SearchBtn->isEnabled()) << row.what;
+        EXPECT_EQ(f.Database.RecordCount(), 0u) << row.what;
+        f.SubmitBtnClick();
+        EXPECT_EQ(w.TakeMessages(), std::vector<std::string>{SubmitError}) << row.what;
+    }
+    // The same client still works afterwards, and an answer of exactly its length is whole.
+    ScriptedPeer whole({{Recv(), Send(announced + db)}});
+    UseService(whole);
+    f.DownBtnClick();
+    EXPECT_EQ(w.TakeMessages(), Downloaded(2));
+    SetRequestIdleLimit(RequestIdleTimeout);
+}
+
+TEST(Network, ClosingCutsOffTheWaitingRequest)
+{
+    const std::string confirm = "i Programm beenden|Hiermit beenden Sie das Programm! Alle nicht gespeicherten Daten "
+                                "gehen verloren!";
+    for (const bool download : {true, false}) {
+        ScriptedPeer server({{Recv(), Hold()}});
+        UseService(server);
+        ClientWindow w;
+        TMainForm& f = w.Form();
+        WhileWaiting close([&] { return f.HttpCli1->RequestState() == hsWaitingHeader && f.close(); });
+        // Returns although the server never answers, and tells nothing after the close.
+        download ? f.DownBtnClick() : f.SubmitBtnClick();
+        EXPECT_EQ(w.TakeMessages(), std::vector<std::string>{confirm}) << download;
+        EXPECT_EQ(f.HttpCli1->RequestState(), hsReady) << download;
+    }
+}
+
+TEST(Network, BothRequestsCarryTheClientSettings)
+{
+    ScriptedPeer server({{Recv(), Send(Ok(Lines(14)))}});
+    UseService(server);
+    ClientWindow w;
+    w.Form().DownBtnClick();
+    w.Form().SubmitBtnClick();
+    EXPECT_EQ(w.TakeMessages(), (std::vector<std::string>{Downloaded(1)[0], Submitted}));
+    const std::string targets[] = {"GET /kelto/kelto.txt ", "GET /kelto/addkelto.cgi?T1="};
+    for (int n = 0; n < 2; ++n) {
+        const std::string request = server.Captured(n);
+        const std::string& target = targets[n];
+        EXPECT_EQ(request.rfind(target, 0), 0u) << request;
+        for (const char* line : {"\r\nAuthorization: Basic bm9tZW46Y29yYXpvbg==\r\n",
+                                 "\r\nUser-Agent: Mozilla/3.0 (compatible)\r\n",
+                                 "\r\nAccept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"})
+            EXPECT_NE(request.find(line), std::string::npos) << target << ": " << request;
+    }
+}
+
+TEST(Network, SubmissionToTheRealService)
+{
+    TempDir dir;
+    const int port = FreeTcpPort();
+    Process service({BinDir() + "/zuneigo-service", "--port", std::to_string(port), "--data", dir.File("kelto.txt")},
+                    dir.File("service.log"));
+    ASSERT_TRUE(WaitForTcpPort(port));
+    SetServiceHost("127.0.0.1:" + std::to_string(port));
+    ClientWindow w;
+    w.Form().SubmitBtnClick();
+    // An ad beyond what the service takes is refused with the same message as any failure.
+    w.Form().MakeEd->setText(QString(70 * 1024, QLatin1Char('x')));
+    w.Form().SubmitBtnClick();
+    EXPECT_EQ(w.TakeMessages(), (std::vector<std::string>{Submitted, SubmitError}));
+    const std::string stored = ReadFile(dir.File("kelto.txt"));
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 14);
 }
